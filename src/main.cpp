@@ -15,6 +15,11 @@ namespace {
 
 constexpr std::int32_t quit_id = 1;
 constexpr std::int32_t list_id = 2;
+static_assert(std::ranges::none_of(puzzle_catalogue,
+                                   [](const puzzle& entry) {
+                                       return entry.id == quit_id || entry.id == list_id;
+                                   }),
+              "1 and 2 are commands, never a puzzle's ID");
 
 constexpr std::string_view banner =
     " ---------- Sudoku - databaze ----------\n"

@@ -1,11 +1,14 @@
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
+#include <utility>
 
 inline constexpr std::size_t grid_size = 9;
+inline constexpr std::size_t box_size = 3;
 inline constexpr std::size_t cell_count = grid_size * grid_size;
 
 // One puzzle of the database. Its ID is the day it was published, DDMMYY.
@@ -15,14 +18,53 @@ struct puzzle {
     std::array<std::uint8_t, cell_count> cells;
 };
 
+// Never defined, and no constant expression: a table that breaks a rule calls it while it is
+// compiled, which fails the build there, the rule in the message.
+void catalogue_rule_broken(const char* rule);
+
+// Whether a digit stands twice among the nine cells that cell(0) to cell(8) give.
+consteval bool repeats_a_digit(auto cell) {
+    std::array<bool, grid_size + 1> seen{};
+    for (std::size_t index = 0; index < grid_size; ++index) {
+        const std::uint8_t digit = cell(index);
+        if (digit != 0 && std::exchange(seen[digit], true)) {
+            return true;
+        }
+    }
+    return false;
+}
+
 // Builds a puzzle from its nine rows written as digits, so that the table below reads like the
-// grids themselves.
+// grids themselves, and holds it to the rules of the grid.
 consteval puzzle make_puzzle(std::int32_t id, std::array<std::string_view, grid_size> rows) {
     puzzle result{id, {}};
+    auto& cells = result.cells;
     for (std::size_t row = 0; row < grid_size; ++row) {
+        if (rows[row].size() != grid_size) {
+            catalogue_rule_broken("a row is nine digits");
+        }
         for (std::size_t column = 0; column < grid_size; ++column) {
-            result.cells[row * grid_size + column] =
-                static_cast<std::uint8_t>(rows[row].at(column) - '0');
+            const char digit = rows[row][column];
+            if (digit < '0' || digit > '9') {
+                catalogue_rule_broken("a cell is a digit, 0 where it is empty");
+            }
+            cells[row * grid_size + column] = static_cast<std::uint8_t>(digit - '0');
+        }
+    }
+    for (std::size_t unit = 0; unit < grid_size; ++unit) {
+        if (repeats_a_digit([&](std::size_t i) { return cells[unit * grid_size + i]; })) {
+            catalogue_rule_broken("no digit stands twice in a row");
+        }
+        if (repeats_a_digit([&](std::size_t i) { return cells[i * grid_size + unit]; })) {
+            catalogue_rule_broken("no digit stands twice in a column");
+        }
+        // Boxes are numbered row by row, cells within a box too.
+        const std::size_t top = unit / box_size * box_size;
+        const std::size_t left = unit % box_size * box_size;
+        if (repeats_a_digit([&](std::size_t i) {
+                return cells[(top + i / box_size) * grid_size + left + i % box_size];
+            })) {
+            catalogue_rule_broken("no digit stands twice in a 3x3 box");
         }
     }
     return result;
@@ -41,6 +83,14 @@ inline constexpr std::array puzzle_catalogue{
     make_puzzle(170206, {"070802051", "050006087", "080004000", "010008000", "690400000",
                          "005010078", "000080029", "030001000", "900200000"}),
 };
+static_assert(std::ranges::all_of(puzzle_catalogue,
+                                  [](const puzzle& entry) {
+                                      return std::ranges::count(puzzle_catalogue, entry.id,
+                                                                &puzzle::id) == 1;
+                                  }),
+              "an ID names one puzzle: no ID stands twice");
+static_assert(std::ranges::is_sorted(puzzle_catalogue, {}, &puzzle::id),
+              "the catalogue is ascending by ID");
 
 // The catalogue entry with exactly this ID, or nullptr when there is none.
 const puzzle* find_puzzle(std::int32_t id);
