@@ -53,6 +53,15 @@ struct token {
     std::int32_t id = 0;
 };
 
+// Drops the rest of a word that holds no number, so that it is answered once and not read again
+// and again.
+token drop_word() {
+    for (std::optional<char> c = peek_input(); c && !is_blank(*c); c = peek_input()) {
+        take_input();
+    }
+    return {token_kind::not_an_id};
+}
+
 // Reads the next number the way a formatted read of a decimal integer does: blanks first, an
 // optional sign, then the digits, leaving the character after them unread. Unlike such a read,
 // it drops a word that holds no number instead of leaving it unread for ever, and it never
@@ -72,12 +81,7 @@ token read_id() {
         c = peek_input();
     }
     if (!c || !is_digit(*c)) {
-        // The whole word goes, so that it is answered once and not read again and again.
-        while (c && !is_blank(*c)) {
-            take_input();
-            c = peek_input();
-        }
-        return {token_kind::not_an_id};
+        return drop_word();
     }
     // Every digit of the run is taken, however many; the value stops growing once it is past
     // the 32-bit range either way, so it cannot overflow on the way.
@@ -94,6 +98,18 @@ token read_id() {
         return {token_kind::not_an_id};
     }
     return {token_kind::id, static_cast<std::int32_t>(value)};
+}
+
+// Reads the first number. Windows editors begin a UTF-8 file with a byte order mark, which is
+// no part of what was typed and is passed over; a part of it alone begins a word like any other.
+token read_first_id() {
+    constexpr std::string_view byte_order_mark = "\xEF\xBB\xBF";
+    std::size_t taken = 0;
+    while (taken < byte_order_mark.size() && peek_input() == byte_order_mark[taken]) {
+        take_input();
+        ++taken;
+    }
+    return taken == 0 || taken == byte_order_mark.size() ? read_id() : drop_word();
 }
 
 // Gives the one answer to what was typed; false when it asks to quit.
@@ -122,7 +138,7 @@ bool answer(const token& typed) {
 
 int main() {
     write_banner();
-    for (token typed = read_id(); typed.kind != token_kind::end_of_input; typed = read_id()) {
+    for (token typed = read_first_id(); typed.kind != token_kind::end_of_input; typed = read_id()) {
         if (!answer(typed)) {
             break;
         }

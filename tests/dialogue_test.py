@@ -54,6 +54,7 @@ EVERY_PUZZLE = (TRANSCRIPTS / "every_puzzle.out").read_bytes()[len(BANNER) :]
 ANSWERS = {
     int(text.split()[1]): text + NEXT_PROMPT for text in EVERY_PUZZLE.split(NEXT_PROMPT)[:-1]
 }
+BYTE_ORDER_MARK = b"\xef\xbb\xbf"
 # Every kind of answer in turn: in a long run of them, one lost, repeated or moved shows.
 LONG_RUN = [b"%d" % puzzle_id for puzzle_id in ANSWERS] + [b"2", b"99", b"abc"]
 
@@ -77,9 +78,11 @@ def as_written(text):
 
 def expected_output(input_bytes):
     """The dialogue on any input: each number is answered, and a word that does not start with
-    one is dropped whole and answered with the prompt, until the end of input or a 1."""
+    one is dropped whole and answered with the prompt, until the end of input or a 1. A byte
+    order mark that begins the input is no part of it."""
     output = BANNER
-    for number in re.findall(rb"([+-]?[0-9]+)|[^ \t\n\r\v\f]+", input_bytes):
+    words = input_bytes.removeprefix(BYTE_ORDER_MARK)
+    for number in re.findall(rb"([+-]?[0-9]+)|[^ \t\n\r\v\f]+", words):
         value = int(number) if number else None
         if value == 1:
             break
@@ -186,7 +189,8 @@ class Interaction(unittest.TestCase):
         # holds.
         long_run = b" ".join(LONG_RUN * 400) + b"\n"
         for pieces, answer in [
-            ([b"130206\n"], ANSWERS[130206]),
+            # The input begins with a byte order mark, of which one byte comes first.
+            ([BYTE_ORDER_MARK[:1], self.PAUSE, BYTE_ORDER_MARK[1:] + b"130206\n"], ANSWERS[130206]),
             # Nothing is typed for a while: the program waits for the number all along.
             ([self.PAUSE, b"2\n"], LIST_ANSWER),
             # Nothing is read for a while: the program waits to write; the last, partly filled
@@ -340,7 +344,7 @@ class RandomInput(unittest.TestCase):
     # Pieces that a reader of numbers may trip over, mixed with arbitrary bytes.
     PIECES = b"0 1 2 3 4 5 6 7 8 9 130206 140206 150206 160206 170206 + - +- x".split()
     PIECES += [b"0000000000", b"4294967297", b"18446744073709551618", b"99999999999999999999"]
-    PIECES += [b" ", b"\n", b"\r\n", b"\t"]
+    PIECES += [b" ", b"\n", b"\r\n", b"\t", BYTE_ORDER_MARK, BYTE_ORDER_MARK[:2]]
 
     def test_arbitrary_bytes_get_exactly_their_answers(self):
         generator = random.Random(110206)
