@@ -40,7 +40,8 @@ COMMAND = ["wine", PROGRAM] if UNDER_WINE else [*options.emulator, PROGRAM]
 # Some sandboxes start their children with a limit of 0 open files: only a static program
 # started by itself can run there.
 NO_FILES_LEFT = options.static and COMMAND == [PROGRAM]
-TRANSCRIPTS = Path(__file__).parent / "transcripts"
+ROOT = Path(__file__).parents[1]
+TRANSCRIPTS = ROOT / "tests" / "transcripts"
 # Far more than any input here is answered with: a program that writes on and on stops there.
 OUTPUT_LIMIT = 16 << 20
 TIME_LIMIT = 60 if UNDER_WINE else 10  # seconds for a run, for one that never ends
@@ -55,6 +56,13 @@ ANSWERS = {
     int(text.split()[1]): text + NEXT_PROMPT for text in EVERY_PUZZLE.split(NEXT_PROMPT)[:-1]
 }
 BYTE_ORDER_MARK = b"\xef\xbb\xbf"
+# Where the README and the manual page show a session as a terminal shows it; what is typed in
+# it follows the space that ends each prompt, to the end of its line.
+SAMPLES = {
+    "README.md": rb"^## A sample session\n.*?^```\n(.*?)^```\n",
+    "doc/sudoku.6.in": rb"^\.SH EXAMPLES\n.*?^\.EX\n\$ sudoku\n(.*?)^\$\n\.EE\n",
+}
+TYPED = rb"(?:(?<=sudoku: \n )|(?<=dalsi ID:\n ))\S+\n"
 # Every kind of answer in turn: in a long run of them, one lost, repeated or moved shows.
 LONG_RUN = [b"%d" % puzzle_id for puzzle_id in ANSWERS] + [b"2", b"99", b"abc"]
 
@@ -117,6 +125,14 @@ class Transcripts(unittest.TestCase):
         # Read in text mode, as on Windows, a Ctrl-Z ends the input; elsewhere it starts a word.
         after_ctrl_z = b"" if UNDER_WINE else NEXT_PROMPT
         yield "a Ctrl-Z", b"130206\x1a150206 1", BANNER + ANSWERS[130206] + after_ctrl_z
+        for document, where in SAMPLES.items():
+            session = re.search(where, (ROOT / document).read_bytes(), re.S | re.M)[1]
+            if document.endswith(".in"):
+                # Read as troff reads it: no blank ends a line, and an escape it is not taught
+                # here fails.
+                session = re.sub(rb" +\n", b"\n", session)
+                session = re.sub(rb"\\(.)", lambda m: {b"&": b"", b"-": b"-"}[m[1]], session)
+            yield document, b"".join(re.findall(TYPED, session)), re.sub(TYPED, b"", session)
 
     def test_each_input_gets_exactly_its_output(self):
         for name, input_bytes, expected in self.cases():
