@@ -26,8 +26,10 @@ foreach(platform IN ITEMS linux-x86_64 linux-aarch64 win32)
     COMMAND "${fakeroot}" "${CMAKE_COMMAND}" --workflow --preset release-${platform} --fresh
     WORKING_DIRECTORY "${source_dir}" COMMAND_ERROR_IS_FATAL ANY)
 endforeach()
-# CPack's staging folder.
+# CPack's staging folder, and the notes on each tarball that it writes beside it.
 file(REMOVE_RECURSE "${release_dir}/_CPack_Packages")
+file(GLOB notes "${release_dir}/*.json")
+file(REMOVE ${notes})
 
 file(GLOB packages RELATIVE "${release_dir}" "${release_dir}/sudoku-*")
 set(sums "")

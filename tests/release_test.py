@@ -54,8 +54,9 @@ class Release(unittest.TestCase):
                     tarball.extractall(unpacked)
                 # Whoever packs and whatever his umask, root owns each entry, and each folder is
                 # rwxr-xr-x, as the program is: the top one too, which tar would make otherwise.
+                # Each folder's entries come by name, on any file system.
                 modes = dict.fromkeys(LISTING, "0o755") | {MANUAL: "0o644"}
-                self.assertEqual(sorted(owned), [(top + n, m, 0, 0) for n, m in modes.items()])
+                self.assertEqual(owned, [(top + n, m, 0, 0) for n, m in modes.items()])
                 arguments = [word.format(bin=f"{unpacked}/{top}/bin") for word in words]
                 dialogue_test = [sys.executable, ROOT / "tests/dialogue_test.py", *arguments]
                 no_libraries = {k: v for k, v in os.environ.items() if k != "QEMU_LD_PREFIX"}
@@ -70,19 +71,25 @@ class Release(unittest.TestCase):
         subprocess.run(["sha256sum", "--check", "--quiet", "SHA256SUMS"], cwd=RELEASE, check=True)
 
     def test_release_by_another_user_elsewhere_has_the_same_bytes(self):
-        with tempfile.TemporaryDirectory() as elsewhere:
-            sources = Path(elsewhere, "sudoku")
-            shutil.copytree(ROOT, sources, ignore=shutil.ignore_patterns("build", ".git"))
-            subprocess.run(["chown", "-R", "nobody:nogroup", elsewhere], check=True)
-            # Packed by nobody, in Tokyo's time, written out to need no time-zone data, under a
-            # umask that keeps new files to himself.
-            nobody = dict(user="nobody", group="nogroup", extra_groups=[], umask=0o077)
-            packer = dict(cwd=sources, env=dict(os.environ, TZ="JST-9", HOME=elsewhere), **nobody)
-            subprocess.run(["cmake", "-P", "cmake/release.cmake"], **packer, check=True)
-            for name in [*PACKAGES, "SHA256SUMS"]:
-                with self.subTest(name):
-                    again = (sources / "build/release" / name).read_bytes()
-                    self.assertEqual(again, (RELEASE / name).read_bytes())
+        elsewhere = Path(self.enterContext(tempfile.TemporaryDirectory()))
+        clone, sources = elsewhere / "clone", elsewhere / "sources"
+        subprocess.run(["git", "clone", "--quiet", ROOT, clone], check=True)
+        sources.mkdir()
+        subprocess.run(["chown", "-R", "nobody:nogroup", elsewhere], check=True)
+        # The clone as a file system that lists each folder the other way round.
+        reverse = ["disorderfs", "--quiet", "--reverse-dirents=yes", "--multi-user=yes"]
+        subprocess.run([*reverse, clone, sources], check=True)
+        self.addCleanup(subprocess.run, ["umount", sources], check=True)
+        # Packed by nobody, in Tokyo's time, written out to need no time-zone data, under a
+        # umask that keeps new files to himself.
+        nobody = dict(user="nobody", group="nogroup", extra_groups=[], umask=0o077)
+        packer = dict(cwd=sources, env=dict(os.environ, TZ="JST-9", HOME=elsewhere), **nobody)
+        release = ["cmake", "-P", "cmake/release.cmake"]
+        subprocess.run(release, **packer, check=True)
+        for name in [*PACKAGES, "SHA256SUMS"]:
+            with self.subTest(name):
+                again = (sources / "build/release" / name).read_bytes()
+                self.assertEqual(again, (RELEASE / name).read_bytes())
 
 
 if __name__ == "__main__":
