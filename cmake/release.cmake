@@ -1,8 +1,9 @@
-# Makes the release from clean builds, in build/release: the static Linux programs
-# sudoku-<version>-linux-x86_64.tar.gz and sudoku-<version>-linux-aarch64.tar.gz, the Windows
-# executable sudoku-<version>-win32.zip, and their SHA256SUMS. Each package is made by a workflow
-# preset, whose date for every file is the program's own, under fakeroot, so that root owns every
-# file whoever packs: the same sources built with the same toolchain give the same bytes.
+# Makes the release from clean builds of the commit checked out, in build/release: the static
+# Linux programs sudoku-<version>-linux-x86_64.tar.gz and sudoku-<version>-linux-aarch64.tar.gz,
+# the Windows executable sudoku-<version>-win32.zip, and their SHA256SUMS. Each package is made
+# by a workflow preset, whose date for every file is the program's own, under fakeroot, so that
+# root owns every file whoever packs: the same commit built with the same toolchain gives the
+# same bytes.
 #
 #   cmake -P cmake/release.cmake
 
@@ -13,17 +14,51 @@ cmake_host_system_information(RESULT host QUERY OS_PLATFORM)
 if(NOT host STREQUAL "x86_64")
   message(FATAL_ERROR "A release is made on an x86-64 machine, not on ${host}.")
 endif()
-find_program(fakeroot fakeroot)
-if(NOT fakeroot)
-  message(FATAL_ERROR "A release is packed under fakeroot: apt-get install fakeroot")
-endif()
 cmake_path(GET CMAKE_CURRENT_LIST_DIR PARENT_PATH source_dir)
 set(release_dir "${source_dir}/build/release")
+
+# Every program the release runs, each after the Debian package that holds it, looked for before
+# anything is built, so that one message names all that the machine lacks.
+set(tools
+  git git
+  fakeroot fakeroot
+  ninja-build ninja
+  g++ g++
+  g++-aarch64-linux-gnu aarch64-linux-gnu-g++
+  g++-mingw-w64-i686 i686-w64-mingw32-g++)
+set(missing "")
+while(tools)
+  list(POP_FRONT tools package program)
+  unset(found)
+  find_program(found ${program} NO_CACHE)
+  if(NOT found)
+    list(APPEND missing ${package})
+  endif()
+endwhile()
+if(missing)
+  list(JOIN missing " " missing)
+  message(FATAL_ERROR "A release needs Debian packages that this machine lacks: "
+    "apt-get install ${missing}")
+endif()
+
+# The packages are those of the commit: a change to a tracked file, staged or not, stops the
+# release. What git ignores, build/ above all, does not.
+execute_process(
+  COMMAND git status --short --untracked-files=no
+  WORKING_DIRECTORY "${source_dir}" RESULT_VARIABLE status
+  OUTPUT_VARIABLE changed ERROR_VARIABLE error OUTPUT_STRIP_TRAILING_WHITESPACE)
+if(NOT status EQUAL 0)
+  message(FATAL_ERROR "A release is made from a git checkout: ${error}")
+elseif(changed)
+  string(REPLACE "\n" "\n  " changed "${changed}")
+  message(FATAL_ERROR "A release is made of a commit, but these tracked files have changes; "
+    "commit them or undo them:\n  ${changed}")
+endif()
 
 file(REMOVE_RECURSE "${release_dir}")
 foreach(platform IN ITEMS linux-x86_64 linux-aarch64 win32)
   execute_process(
-    COMMAND "${fakeroot}" "${CMAKE_COMMAND}" --workflow --preset release-${platform} --fresh
+    COMMAND fakeroot "${CMAKE_COMMAND}" --workflow --preset release-${platform} --fresh
     WORKING_DIRECTORY "${source_dir}" COMMAND_ERROR_IS_FATAL ANY)
 endforeach()
 # CPack's staging folder, and the notes on each tarball that it writes beside it.

@@ -70,10 +70,15 @@ class Release(unittest.TestCase):
         self.assertEqual([line.split("  ")[1] for line in sums], PACKAGES)
         subprocess.run(["sha256sum", "--check", "--quiet", "SHA256SUMS"], cwd=RELEASE, check=True)
 
-    def test_release_by_another_user_elsewhere_has_the_same_bytes(self):
+    def test_release_by_another_user_elsewhere_is_refused_or_the_same(self):
         elsewhere = Path(self.enterContext(tempfile.TemporaryDirectory()))
         clone, sources = elsewhere / "clone", elsewhere / "sources"
         subprocess.run(["git", "clone", "--quiet", ROOT, clone], check=True)
+        # A change to a tracked file, staged or not, that the release must refuse.
+        for name in "README.md", "doc/sudoku.6.in":
+            with open(clone / name, "a") as changed:
+                changed.write("\n")
+        subprocess.run(["git", "add", "doc/sudoku.6.in"], cwd=clone, check=True)
         sources.mkdir()
         subprocess.run(["chown", "-R", "nobody:nogroup", elsewhere], check=True)
         # The clone as a file system that lists each folder the other way round.
@@ -84,7 +89,23 @@ class Release(unittest.TestCase):
         # umask that keeps new files to himself.
         nobody = dict(user="nobody", group="nogroup", extra_groups=[], umask=0o077)
         packer = dict(cwd=sources, env=dict(os.environ, TZ="JST-9", HOME=elsewhere), **nobody)
-        release = ["cmake", "-P", "cmake/release.cmake"]
+        # Before it builds anything, a release names every package the machine lacks, and
+        # every tracked file that differs from the commit.
+        release = [shutil.which("cmake"), "-P", "cmake/release.cmake"]
+        for path, named in [
+            (
+                "/nowhere",
+                "install git fakeroot ninja-build g++ g++-aarch64-linux-gnu g++-mingw-w64-i686",
+            ),
+            (os.environ["PATH"], "undo them: M README.md M doc/sudoku.6.in"),
+        ]:
+            refused = dict(packer, env=dict(packer["env"], PATH=path))
+            done = subprocess.run(release, capture_output=True, text=True, **refused)
+            self.assertEqual((done.returncode, done.stdout), (1, ""))
+            # Read as words: CMake folds the lines of its messages.
+            self.assertIn(named, " ".join(done.stderr.split()))
+            self.assertFalse((sources / "build").exists())
+        subprocess.run(["git", "reset", "--quiet", "--hard"], **packer, check=True)
         subprocess.run(release, **packer, check=True)
         for name in [*PACKAGES, "SHA256SUMS"]:
             with self.subTest(name):
