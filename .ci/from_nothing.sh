@@ -4,7 +4,7 @@
 # package lists are empty, as a container image ships them:
 #
 #   readme  the README's set-up line, its run command (answered with 150206 and 1) and its test
-#           command, word for word as the README gives them, apt's question answered yes;
+#           command, word for word as the README gives them, with nobody to answer apt;
 #   ci      bash .ci/run.
 #
 #   [RELEASE=trixie] bash .ci/from_nothing.sh [readme] [ci]      (both where none is named)
@@ -39,11 +39,12 @@ for check in "${checks[@]}"; do
     chmod 755 "$root"
     unshare --mount --propagation private debootstrap --variant=minbase \
         --include=git,ca-certificates "$release" "$root" "$mirror" >/dev/null
-    # This machine's mirror and apt settings, a yes to apt's question, and no package list.
+    # This machine's mirror and apt settings, but for any yes to apt's questions, and no package
+    # list: a command that apt would ask must say yes itself.
     rm -f "$root"/etc/apt/sources.list.d/*
     echo "deb $mirror $release main" >"$root/etc/apt/sources.list"
     cp -rT /etc/apt/apt.conf.d "$root/etc/apt/apt.conf.d"
-    echo 'APT::Get::Assume-Yes "true";' >"$root/etc/apt/apt.conf.d/99assume-yes"
+    echo 'APT::Get::Assume-Yes "false";' >"$root/etc/apt/apt.conf.d/99assume-yes"
     find "$root/var/lib/apt/lists" -maxdepth 1 -type f -delete
     cp /etc/resolv.conf "$root/etc/"
     git clone -q . "$root/src"
