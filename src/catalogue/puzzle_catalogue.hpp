@@ -4,6 +4,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string_view>
 #include <utility>
 
@@ -11,7 +12,7 @@ inline constexpr std::size_t grid_size = 9;
 inline constexpr std::size_t box_size = 3;
 inline constexpr std::size_t cell_count = grid_size * grid_size;
 
-// One puzzle of the database. Its ID is the day it was published, DDMMYY.
+// One puzzle of the database. Its ID is a date, DDMMYY: one puzzle a day.
 struct puzzle {
     std::int32_t id;
     // Row by row from the top, each row from left to right; 0 is an empty cell.
@@ -83,14 +84,10 @@ inline constexpr std::array puzzle_catalogue{
     make_puzzle(170206, {"070802051", "050006087", "080004000", "010008000", "690400000",
                          "005010078", "000080029", "030001000", "900200000"}),
 };
-static_assert(std::ranges::all_of(puzzle_catalogue,
-                                  [](const puzzle& entry) {
-                                      return std::ranges::count(puzzle_catalogue, entry.id,
-                                                                &puzzle::id) == 1;
-                                  }),
-              "an ID names one puzzle: no ID stands twice");
-static_assert(std::ranges::is_sorted(puzzle_catalogue, {}, &puzzle::id),
-              "the catalogue is ascending by ID");
+// Each ID is greater than the one before it: no ID names two puzzles, and the ID list is in order.
+static_assert(std::ranges::adjacent_find(puzzle_catalogue, std::ranges::greater_equal{},
+                                         &puzzle::id) == puzzle_catalogue.end(),
+              "IDs are strictly ascending: no ID stands twice or out of order");
 
 // The catalogue entry with exactly this ID, or nullptr when there is none.
 const puzzle* find_puzzle(std::int32_t id);

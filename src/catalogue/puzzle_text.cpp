@@ -87,7 +87,8 @@ void write_id_list(std::span<const puzzle> catalogue) {
     std::string_view separator;
     for (const puzzle& entry : catalogue) {
         std::array<char, max_id_length> digits;
-        const char* const end = std::to_chars(digits.begin(), digits.end(), entry.id).ptr;
+        const char* const end =
+            std::to_chars(digits.data(), digits.data() + digits.size(), entry.id).ptr;
         write_output(separator);
         write_output({digits.data(), end});
         separator = id_separator;
