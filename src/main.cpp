@@ -100,7 +100,7 @@ token read_id() {
     return {token_kind::id, static_cast<std::int32_t>(value)};
 }
 
-// Reads the first number. Windows editors begin a UTF-8 file with a byte order mark, which is
+// Reads the first number. Some Windows editors begin a UTF-8 file with a byte order mark, which is
 // no part of what was typed and is passed over; a part of it alone begins a word like any other.
 token read_first_id() {
     constexpr std::string_view byte_order_mark = "\xEF\xBB\xBF";
@@ -143,6 +143,7 @@ int main() {
             break;
         }
     }
-    // Success only when every answer has reached standard output and the input was read whole.
+    // Success only when every answer has reached standard output and no read of the input failed:
+    // input left unread after a quit is no failure.
     return finish_streams() ? 0 : 1;
 }

@@ -40,6 +40,6 @@ inline void take_input() { ++unread_input.next; }
 // before the program waits for input.
 void write_output(std::string_view text);
 
-// Writes out the output still collected. True when all output reached standard output and all
-// input was read without error.
+// Writes out the output still collected. True when all output reached standard output and no
+// read of standard input failed.
 bool finish_streams();
