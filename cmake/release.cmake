@@ -1,9 +1,9 @@
 # Makes the release from clean builds of the commit checked out, in build/release: the static
 # Linux programs sudoku-<version>-linux-x86_64.tar.gz and sudoku-<version>-linux-aarch64.tar.gz,
-# the Windows executable sudoku-<version>-win32.zip, and their SHA256SUMS. Each package is made
-# by a workflow preset, whose date for every file is the program's own, under fakeroot, so that
-# root owns every file whoever packs: the same commit built with the same toolchain gives the
-# same bytes.
+# the Windows executable and its manual page sudoku-<version>-win32.zip, and their SHA256SUMS.
+# Each package is made by a workflow preset, whose date for every file is the program's own;
+# under fakeroot, for the zip to be root's whoever packs, as tar makes the tarballs. The same
+# commit built with the same Debian packages gives the same bytes.
 #
 #   cmake -P cmake/release.cmake
 
@@ -17,15 +17,17 @@ endif()
 cmake_path(GET CMAKE_CURRENT_LIST_DIR PARENT_PATH source_dir)
 set(release_dir "${source_dir}/build/release")
 
-# Every program the release runs, each after the Debian package that holds it, looked for before
-# anything is built, so that one message names all that the machine lacks.
+# The programs that make the release and that a machine may lack, each after the Debian package
+# that holds it, looked for before anything is built, so that one message names all it lacks.
+# CMake itself and the essential tar and gzip are on every machine that runs this.
 set(tools
   git git
   fakeroot fakeroot
   ninja-build ninja
   g++ g++
   g++-aarch64-linux-gnu aarch64-linux-gnu-g++
-  g++-mingw-w64-i686 i686-w64-mingw32-g++)
+  g++-mingw-w64-i686 i686-w64-mingw32-g++
+  mandoc mandoc)
 set(missing "")
 while(tools)
   list(POP_FRONT tools package program)
@@ -61,7 +63,7 @@ foreach(platform IN ITEMS linux-x86_64 linux-aarch64 win32)
     COMMAND fakeroot "${CMAKE_COMMAND}" --workflow --preset release-${platform} --fresh
     WORKING_DIRECTORY "${source_dir}" COMMAND_ERROR_IS_FATAL ANY)
 endforeach()
-# CPack's staging folder, and the notes on each tarball that it writes beside it.
+# CPack's staging folder, and the notes on each package that it writes beside it.
 file(REMOVE_RECURSE "${release_dir}/_CPack_Packages")
 file(GLOB notes "${release_dir}/*.json")
 file(REMOVE ${notes})

@@ -62,6 +62,9 @@ SAMPLES = {
     "README.md": rb"^## A sample session\n.*?^```\n(.*?)^```\n",
     "doc/sudoku.6.in": rb"^\.SH EXAMPLES\n.*?^\.EX\n\$ sudoku\n(.*?)^\$\n\.EE\n",
 }
+if UNDER_WINE:
+    # The manual page as HTML, beside the program in its package, which a browser shows as is.
+    SAMPLES[str(Path(PROGRAM).with_name("sudoku.html"))] = rb"^<pre>\$ sudoku\n(.*?)^\$\n</pre>"
 TYPED = rb"(?:(?<=sudoku: \n )|(?<=dalsi ID:\n ))\S+\n"
 # Every kind of answer in turn: in a long run of them, one lost, repeated or moved shows.
 LONG_RUN = [b"%d" % puzzle_id for puzzle_id in ANSWERS] + [b"2", b"99", b"abc"]

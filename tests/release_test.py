@@ -5,6 +5,7 @@
 As root: the packed x86-64 program runs in a root of its own, entered with chroot.
 """
 
+import html
 import os
 import re
 import shutil
@@ -30,18 +31,33 @@ LINUX = {
 PACKAGES = [f"{top}.tar.gz" for top in LINUX] + [f"sudoku-{VERSION}-win32.zip"]
 LISTING = ["", "/bin", "/bin/sudoku", "/share", "/share/man", "/share/man/man6"]
 MANUAL = "/share/man/man6/sudoku.6"
+
+
+def output(*command):
+    return subprocess.run(command, capture_output=True, text=True, check=True).stdout
+
+
 # The zip's Unix owner field, 11 bytes long: version 1, then root's user and group, 4 bytes each.
 ROOT_OWNS = b"ux\x0b\0\x01\x04\0\0\0\0\x04\0\0\0\0"
 
 
 class Release(unittest.TestCase):
-    def test_zip_holds_the_built_executable_alone(self):
+    def test_zip_holds_the_built_executable_and_the_manual_page(self):
         with zipfile.ZipFile(RELEASE / PACKAGES[-1]) as archive:
             # Dated the program's own day at midnight UTC, whatever the packer's time zone.
             entries = [(e.filename, e.date_time, ROOT_OWNS in e.extra) for e in archive.infolist()]
-            self.assertEqual(entries, [("sudoku.exe", (2006, 2, 11, 0, 0, 0), True)])
-            executable = archive.read("sudoku.exe")
+            dated = (2006, 2, 11, 0, 0, 0)
+            self.assertEqual(entries, [("sudoku.exe", dated, True), ("sudoku.html", dated, True)])
+            executable, page = archive.read("sudoku.exe"), archive.read("sudoku.html").decode()
         self.assertEqual(executable, (ROOT / "build/win32/sudoku.exe").read_bytes())
+        # Every word of the page as a terminal shows it, but for its bullets, header and footer,
+        # is shown by a browser in turn; the footer names the version.
+        terminal = output("mandoc", "-T", "ascii", ROOT / "build/win32/sudoku.6")
+        lines = re.sub(r".\b|^ +o ", "", terminal, flags=re.M).splitlines()
+        body = re.search(r'<div class="manual-text">(.*)</div>', page, re.S)[1]
+        shown = html.unescape(re.sub(r"<[^>]*>", "", body)).split()
+        self.assertEqual(shown, " ".join(lines[1:-1]).split())
+        self.assertIn(f">sudoku {VERSION}<", page)
 
     def test_tarballs_hold_a_program_that_needs_nothing_of_the_system(self):
         for top, words in LINUX.items():
@@ -95,7 +111,8 @@ class Release(unittest.TestCase):
         for path, named in [
             (
                 "/nowhere",
-                "install git fakeroot ninja-build g++ g++-aarch64-linux-gnu g++-mingw-w64-i686",
+                "install git fakeroot ninja-build g++ g++-aarch64-linux-gnu g++-mingw-w64-i686 "
+                "mandoc",
             ),
             (os.environ["PATH"], "undo them: M README.md M doc/sudoku.6.in"),
         ]:
