@@ -1,9 +1,10 @@
 # Makes the release from clean builds of the commit checked out, in build/release: the static
 # Linux programs sudoku-<version>-linux-x86_64.tar.gz and sudoku-<version>-linux-aarch64.tar.gz,
-# the Windows executable and its manual page sudoku-<version>-win32.zip, and their SHA256SUMS.
-# Each package is made by a workflow preset, whose date for every file is the program's own;
-# under fakeroot, for the zip to be root's whoever packs, as tar makes the tarballs. The same
-# commit built with the same Debian packages gives the same bytes.
+# the Windows executable and its manual page sudoku-<version>-win32.zip, their SHA256SUMS, and
+# sudoku-<version>.buildinfo, which says what made them. Each package is made by a workflow
+# preset, whose date for every file is the program's own; under fakeroot, for the zip to be
+# root's whoever packs, as tar makes the tarballs. The same commit built with the same Debian
+# packages gives the same bytes.
 #
 #   cmake -P cmake/release.cmake
 
@@ -19,7 +20,8 @@ set(release_dir "${source_dir}/build/release")
 
 # The programs that make the release and that a machine may lack, each after the Debian package
 # that holds it, looked for before anything is built, so that one message names all it lacks.
-# CMake itself and the essential tar and gzip are on every machine that runs this.
+# CMake itself and the essential tar and gzip are on every machine that runs this. All these
+# packages, and those they need, are the record of what made the release.
 set(tools
   git git
   fakeroot fakeroot
@@ -27,7 +29,9 @@ set(tools
   g++ g++
   g++-aarch64-linux-gnu aarch64-linux-gnu-g++
   g++-mingw-w64-i686 i686-w64-mingw32-g++
-  mandoc mandoc)
+  mandoc mandoc
+  python3 python3)
+set(makers cmake tar gzip)
 set(missing "")
 while(tools)
   list(POP_FRONT tools package program)
@@ -36,6 +40,7 @@ while(tools)
   if(NOT found)
     list(APPEND missing ${package})
   endif()
+  list(APPEND makers ${package})
 endwhile()
 if(missing)
   list(JOIN missing " " missing)
@@ -75,4 +80,11 @@ foreach(package IN LISTS packages)
   string(APPEND sums "${sum}  ${package}\n")
 endforeach()
 file(WRITE "${release_dir}/SHA256SUMS" "${sums}")
+# The version, as the builds took it from CMakeLists.txt, names the record.
+file(STRINGS "${source_dir}/build/linux-x86_64/CMakeCache.txt" version
+  REGEX "^CMAKE_PROJECT_VERSION:")
+string(REGEX REPLACE "^.*=" "" version "${version}")
+execute_process(
+  COMMAND python3 "${CMAKE_CURRENT_LIST_DIR}/buildinfo.py" "${release_dir}" ${version} ${makers}
+  COMMAND_ERROR_IS_FATAL ANY)
 message(STATUS "Release in ${release_dir}:\n${sums}")

@@ -29,12 +29,26 @@ LINUX = {
     f"sudoku-{VERSION}-linux-x86_64": ["--emulator=chroot", "--emulator={bin}", "/sudoku"],
 }
 PACKAGES = [f"{top}.tar.gz" for top in LINUX] + [f"sudoku-{VERSION}-win32.zip"]
+BUILDINFO = f"sudoku-{VERSION}.buildinfo"
+# Each compiler the release builds with, and the C library it links in beside its C++ library.
+COMPILERS = {
+    "g++": "libc.a",
+    "aarch64-linux-gnu-g++": "libc.a",
+    "i686-w64-mingw32-g++": "libmsvcrt.a",
+}
 LISTING = ["", "/bin", "/bin/sudoku", "/share", "/share/man", "/share/man/man6"]
 MANUAL = "/share/man/man6/sudoku.6"
 
 
 def output(*command):
     return subprocess.run(command, capture_output=True, text=True, check=True).stdout
+
+
+def recorded(field):
+    """The value of a field of the record of what made the release, its lines after the first
+    each begun with a space."""
+    text = (RELEASE / BUILDINFO).read_text()
+    return re.search(rf"^{field}:(.*\n(?: .*\n)*)", text, re.M)[1]
 
 
 # The zip's Unix owner field, 11 bytes long: version 1, then root's user and group, 4 bytes each.
@@ -85,6 +99,27 @@ class Release(unittest.TestCase):
         sums = (RELEASE / "SHA256SUMS").read_text().splitlines()
         self.assertEqual([line.split("  ")[1] for line in sums], PACKAGES)
         subprocess.run(["sha256sum", "--check", "--quiet", "SHA256SUMS"], cwd=RELEASE, check=True)
+        # The record of what made the release gives them too, with each package's size.
+        sized = [
+            f" {d} {(RELEASE / name).stat().st_size} {name}\n" for d, name in map(str.split, sums)
+        ]
+        self.assertEqual(recorded("Checksums-Sha256"), "\n" + "".join(sized))
+
+    def test_record_names_the_commit_and_each_package_of_the_toolchains_as_installed(self):
+        self.assertEqual(
+            recorded("Git-Commit"), " " + output("git", "-C", ROOT, "rev-parse", "HEAD")
+        )
+        packages = dict(
+            re.findall(r"^ (\S+) \(= (\S+)\),?$", recorded("Installed-Build-Depends"), re.M)
+        )
+        versions = output("dpkg-query", "--show", "--showformat=${Version}\n", *packages)
+        self.assertEqual(versions.split(), list(packages.values()))
+        # Among them, those that hold each compiler and its C and C++ libraries.
+        for compiler, c_library in COMPILERS.items():
+            for asked in "prog-name=cc1plus", f"file-name={c_library}", "file-name=libstdc++.a":
+                path = os.path.realpath(output(compiler, f"--print-{asked}").strip())
+                with self.subTest(path):
+                    self.assertIn(output("dpkg-query", "--search", path).split(":")[0], packages)
 
     def test_release_by_another_user_elsewhere_is_refused_or_the_same(self):
         elsewhere = Path(self.enterContext(tempfile.TemporaryDirectory()))
@@ -112,7 +147,7 @@ class Release(unittest.TestCase):
             (
                 "/nowhere",
                 "install git fakeroot ninja-build g++ g++-aarch64-linux-gnu g++-mingw-w64-i686 "
-                "mandoc",
+                "mandoc python3",
             ),
             (os.environ["PATH"], "undo them: M README.md M doc/sudoku.6.in"),
         ]:
@@ -124,7 +159,7 @@ class Release(unittest.TestCase):
             self.assertFalse((sources / "build").exists())
         subprocess.run(["git", "reset", "--quiet", "--hard"], **packer, check=True)
         subprocess.run(release, **packer, check=True)
-        for name in [*PACKAGES, "SHA256SUMS"]:
+        for name in [*PACKAGES, "SHA256SUMS", BUILDINFO]:
             with self.subTest(name):
                 again = (sources / "build/release" / name).read_bytes()
                 self.assertEqual(again, (RELEASE / name).read_bytes())
