@@ -67,7 +67,7 @@ class Release(unittest.TestCase):
         # Every word of the page as a terminal shows it, but for its bullets, header and footer,
         # is shown by a browser in turn; the footer names the version.
         terminal = output("mandoc", "-T", "ascii", ROOT / "build/win32/sudoku.6")
-        lines = re.sub(r".\b|^ +o ", "", terminal, flags=re.M).splitlines()
+        lines = re.sub(r"^ +o ", "", re.sub(".\b", "", terminal), flags=re.M).splitlines()
         body = re.search(r'<div class="manual-text">(.*)</div>', page, re.S)[1]
         shown = html.unescape(re.sub(r"<[^>]*>", "", body)).split()
         self.assertEqual(shown, " ".join(lines[1:-1]).split())
@@ -112,8 +112,11 @@ class Release(unittest.TestCase):
         packages = dict(
             re.findall(r"^ (\S+) \(= (\S+)\),?$", recorded("Installed-Build-Depends"), re.M)
         )
-        versions = output("dpkg-query", "--show", "--showformat=${Version}\n", *packages)
-        self.assertEqual(versions.split(), list(packages.values()))
+        # Each at the version installed, its name qualified by any architecture but the machine's.
+        native = output("dpkg", "--print-architecture").strip()
+        query = output("dpkg-query", "--show", "--showformat=${binary:Package} ${Version}\n")
+        installed = dict(line.split() for line in query.replace(f":{native} ", " ").splitlines())
+        self.assertEqual({name: installed.get(name) for name in packages}, packages)
         # Among them, those that hold each compiler and its C and C++ libraries.
         for compiler, c_library in COMPILERS.items():
             for asked in "prog-name=cc1plus", f"file-name={c_library}", "file-name=libstdc++.a":
