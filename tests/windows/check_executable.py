@@ -69,7 +69,7 @@ def problems(exe_path, ico_path, version):
     major, minor, patch = map(int, version.split("."))
     wanted_strings = {key: value.format(major=major, minor=minor) for key, value in STRINGS.items()}
     # The version record's fixed fields: its signature and layout, file and product version
-    # MAJOR.MINOR.PATCH.0, no flags, any OS, an application, no subtype and no date.
+    # MAJOR.MINOR.PATCH.0, no flags, an unknown OS, an application, no subtype and no date.
     version_words = (major << 16 | minor, patch << 16)
     fixed_fields = (0xFEEF04BD, 0x10000, *version_words, *version_words, 0, 0, 0, 1, 0, 0, 0)
     pe = pefile.PE(exe_path)
