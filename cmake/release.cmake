@@ -20,8 +20,9 @@ set(release_dir "${source_dir}/build/release")
 
 # The programs that make the release and that a machine may lack, each after the Debian package
 # that holds it, looked for before anything is built, so that one message names all it lacks.
-# CMake itself and the essential tar and gzip are on every machine that runs this. All these
-# packages, and those they need, are the record of what made the release.
+# CMake itself, and tar, gzip and dpkg, which Debian holds essential, are on every machine that
+# runs this. The packages of all but dpkg, which only reads what is installed, and those they
+# need, are the record of what made the release.
 set(tools
   git git
   fakeroot fakeroot
