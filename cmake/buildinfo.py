@@ -5,12 +5,11 @@ Debian's .buildinfo files, so that anyone can make it again and compare.
 
 It names the commit, the date every packed file bears, the Debian release and architecture,
 every installed package that the named ones need, directly or through their dependencies, with
-its version, and the sum and size of each package of the release. Nothing else of the machine:
-no host, user, folder or time of the release, so that the same commit made with the same Debian
-packages gives the same file.
+its version, and each package of the release with its sum, as SHA256SUMS gives it, and its size.
+Nothing else of the machine: no host, user, folder or time of the release, so that the same
+commit made with the same Debian packages gives the same file.
 """
 
-import hashlib
 import json
 import re
 import subprocess
@@ -59,14 +58,13 @@ def needed(roots, native):
 
 def main(folder, version, *roots):
     folder = Path(folder)
-    packages = sorted(folder.glob(f"sudoku-{version}-*"))
     presets = json.loads((ROOT / "CMakePresets.json").read_text())["packagePresets"]
     epoch = next(p["environment"] for p in presets if "environment" in p)["SOURCE_DATE_EPOCH"]
     origin = re.search(r'^PRETTY_NAME="(.*)"$', Path("/etc/os-release").read_text(), re.M)[1]
     native = output("dpkg", "--print-architecture")
     sums = [
-        f" {hashlib.sha256(p.read_bytes()).hexdigest()} {p.stat().st_size} {p.name}"
-        for p in packages
+        f" {digest} {(folder / name).stat().st_size} {name}"
+        for digest, name in map(str.split, (folder / "SHA256SUMS").read_text().splitlines())
     ]
     lines = [
         "Format: 1.0",
